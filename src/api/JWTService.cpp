@@ -26,12 +26,14 @@ PKey parseP256(const QByteArray& pem) {
     if (!pem.contains("-----BEGIN PRIVATE KEY-----")) {
         return nullptr;
     }
-    std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new_mem_buf(pem.constData(), int(pem.size())), &BIO_free);
+    std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new_mem_buf(pem.constData(), int(pem.size())),
+                                                  &BIO_free);
     if (!bio) {
         return nullptr;
     }
     // An empty passphrase callback: a .p8 file is never encrypted, and we must not prompt.
-    PKey key(PEM_read_bio_PrivateKey(bio.get(), nullptr, [](char*, int, int, void*) { return 0; }, nullptr));
+    PKey key(PEM_read_bio_PrivateKey(
+        bio.get(), nullptr, [](char*, int, int, void*) { return 0; }, nullptr));
     if (!key || EVP_PKEY_base_id(key.get()) != EVP_PKEY_EC) {
         return nullptr;
     }
@@ -97,14 +99,15 @@ QString JWTService::makeToken(const std::optional<QStringList>& scope, const QDa
     }
     // JOSE wants the raw form r || s, 32 bytes each, not OpenSSL's DER sequence.
     const auto* cursor = reinterpret_cast<const unsigned char*>(der.constData());
-    std::unique_ptr<ECDSA_SIG, decltype(&ECDSA_SIG_free)> sig(d2i_ECDSA_SIG(nullptr, &cursor, long(derLength)),
-                                                              &ECDSA_SIG_free);
+    std::unique_ptr<ECDSA_SIG, decltype(&ECDSA_SIG_free)> sig(
+        d2i_ECDSA_SIG(nullptr, &cursor, long(derLength)), &ECDSA_SIG_free);
     if (!sig) {
         throw Failure(JWTError::EncodingFailed);
     }
     QByteArray raw(64, '\0');
     if (BN_bn2binpad(ECDSA_SIG_get0_r(sig.get()), reinterpret_cast<unsigned char*>(raw.data()), 32) != 32 ||
-        BN_bn2binpad(ECDSA_SIG_get0_s(sig.get()), reinterpret_cast<unsigned char*>(raw.data()) + 32, 32) != 32) {
+        BN_bn2binpad(ECDSA_SIG_get0_s(sig.get()), reinterpret_cast<unsigned char*>(raw.data()) + 32, 32) !=
+            32) {
         throw Failure(JWTError::EncodingFailed);
     }
     return QString::fromLatin1(signingInput + '.' + base64url(raw));

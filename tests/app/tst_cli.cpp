@@ -1,0 +1,190 @@
+#include "support/TestKeys.h"
+#include "support/TestServer.h"
+
+#include <QDirIterator>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+// The command line as a build machine runs it: a real process, an account from the
+// environment, a real server on the loopback interface.
+class CliTest : public QObject {
+    Q_OBJECT
+
+    struct Run {
+        int exitCode = -1;
+        QString out;
+        QString err;
+    };
+
+    std::unique_ptr<QTemporaryDir> m_home;
+    std::unique_ptr<TestServer> m_server;
+    TestKey m_key = makeTestKey();
+    QString m_keyFile;
+
+    QProcessEnvironment environment(bool withAccount) const {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"HOME"_s, m_home->path());
+        env.insert(u"XDG_DATA_HOME"_s, m_home->filePath(u"data"_s));
+        env.insert(u"XDG_CONFIG_HOME"_s, m_home->filePath(u"config"_s));
+        env.insert(u"VARNIS_API_ROOT"_s, m_server->baseUrl().toString());
+        // No keyring for these runs: whatever needs one must say so, not hang.
+        env.remove(u"DBUS_SESSION_BUS_ADDRESS"_s);
+        env.remove(u"VARNIS_ISSUER_ID"_s);
+        env.remove(u"VARNIS_KEY_ID"_s);
+        env.remove(u"VARNIS_KEY_FILE"_s);
+        if (withAccount) {
+            env.insert(u"VARNIS_ISSUER_ID"_s, u"57246542-96fe-1a63-e053-0824d011072a"_s);
+            env.insert(u"VARNIS_KEY_ID"_s, u"ABCDE12345"_s);
+            env.insert(u"VARNIS_KEY_FILE"_s, m_keyFile);
+        }
+        return env;
+    }
+
+    Run run(const QStringList& arguments, const QProcessEnvironment& env) {
+        QProcess process;
+        process.setProcessEnvironment(env);
+        process.start(QStringLiteral(VARNIS_BINARY), arguments);
+        QSignalSpy finished(&process, &QProcess::finished);
+        if (!finished.wait(60000)) {
+            process.kill();
+            qWarning("varnis did not finish");
+        }
+        return Run{process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+                   QString::fromUtf8(process.readAllStandardError())};
+    }
+
+    // Any 24-character run of the key's base64 body.
+    QStringList keyFragments() const {
+        QStringList fragments;
+        for (const QByteArray& line : m_key.privateKeyPEM.split('\n')) {
+            if (!line.startsWith("-----") && line.size() >= 24) {
+                fragments.append(QString::fromLatin1(line.left(24)));
+            }
+        }
+        return fragments;
+    }
+
+    void verifyNoKeyMaterialIn(const QString& text, const char* where) {
+        for (const auto& fragment : keyFragments()) {
+            QVERIFY2(!text.contains(fragment), where);
+        }
+        QVERIFY2(!text.contains(u"eyJ"_s), where); // the start of every token
+    }
+
+private Q_SLOTS:
+    void init() {
+        m_home = std::make_unique<QTemporaryDir>();
+        m_server = std::make_unique<TestServer>();
+        m_keyFile = m_home->filePath(u"AuthKey_ABCDE12345.p8"_s);
+        QFile file(m_keyFile);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(m_key.privateKeyPEM);
+    }
+
+    void listsAppsOfAnEnvironmentAccount() {
+        const QByteArray body = R"({"data":[
+            {"type":"apps","id":"2","attributes":{"name":"Zebra","bundleId":"com.z","sku":"Z"}},
+            {"type":"apps","id":"1","attributes":{"name":"Äpfel","bundleId":"com.a","primaryLocale":"de-DE"}},
+            {"type":"apps","id":"3"}]})";
+        m_server->script("GET", u"/v1/apps"_s, {TestServer::Reply::json(200, body)});
+        const Run result = run({u"apps"_s, u"--json"_s}, environment(true));
+        QCOMPARE(result.exitCode, 0);
+        const QJsonArray apps = QJsonDocument::fromJson(result.out.toUtf8()).array();
+        QCOMPARE(apps.size(), 3);
+        QCOMPARE(apps[0].toObject().value(u"name"_s).toString(), u"Äpfel"_s);
+        QCOMPARE(apps[1].toObject().value(u"name"_s).toString(), u"Unbenannte App"_s);
+        QCOMPARE(apps[1].toObject().value(u"bundleID"_s).toString(), u"–"_s);
+        QCOMPARE(apps[2].toObject().value(u"sku"_s).toString(), u"Z"_s);
+        QVERIFY(!apps[0].toObject().contains(u"accountName"_s));
+        const auto keys = apps[0].toObject().keys();
+        QCOMPARE(keys, (QStringList{u"bundleID"_s, u"id"_s, u"name"_s, u"primaryLocale"_s, u"sku"_s}));
+
+        const auto& request = m_server->requests().constFirst();
+        QCOMPARE(request.queryValue(u"limit"_s), std::optional<QString>(u"200"_s));
+        const QByteArray authorization = request.header("Authorization").value_or(QByteArray());
+        QVERIFY(verifyES256(QString::fromLatin1(authorization.mid(7)), m_key));
+
+        verifyNoKeyMaterialIn(result.out + result.err, "output");
+        QDirIterator files(m_home->path(), QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            const QString path = files.next();
+            if (path == m_keyFile) {
+                continue;
+            }
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            verifyNoKeyMaterialIn(QString::fromUtf8(file.readAll()), qPrintable(path));
+        }
+    }
+
+    void failuresAndUsage_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("withAccount");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("stderrContains");
+        QTest::newRow("rejected key")
+            << QStringList{u"apps"_s} << true << 1
+            << u"Umgebung (ABCDE12345): Anmeldung bei App Store Connect fehlgeschlagen. "
+               "Bitte API-Schlüssel prüfen."_s;
+        QTest::newRow("no account") << QStringList{u"apps"_s} << false << 1
+                                    << u"Es ist kein App Store Connect Account konfiguriert."_s;
+        QTest::newRow("unknown command")
+            << QStringList{u"zaubern"_s} << false << 2 << u"Unbekannter Befehl: zaubern"_s;
+        QTest::newRow("unknown option")
+            << QStringList{u"apps"_s, u"--bunt"_s} << false << 2 << u"Unbekannte Option: --bunt"_s;
+        QTest::newRow("missing key file option") << QStringList{u"accounts"_s, u"add"_s, u"--name"_s, u"A"_s}
+                                                 << false << 2 << u"Es fehlt --issuer-id."_s;
+    }
+
+    void failuresAndUsage() {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, withAccount);
+        QFETCH(int, status);
+        QFETCH(QString, stderrContains);
+        m_server->script("GET", u"/v1/apps"_s, {TestServer::Reply::json(401, "{}"_ba)});
+        const Run result = run(arguments, environment(withAccount));
+        QCOMPARE(result.exitCode, status);
+        QVERIFY2(result.err.contains(stderrContains), qPrintable(result.err));
+    }
+
+    void addRefusesAKeyThatIsNoKey() {
+        const QString bogus = m_home->filePath(u"AuthKey_ZZZZZ99999.p8"_s);
+        QFile file(bogus);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("-----BEGIN PRIVATE KEY-----\nbm9wZQ==\n-----END PRIVATE KEY-----\n");
+        file.close();
+        const Run result = run({u"accounts"_s, u"add"_s, u"--name"_s, u"Studio"_s, u"--issuer-id"_s,
+                                u"not-a-uuid"_s, u"--key-id"_s, u"ABCDE12345"_s, u"--key-file"_s, bogus},
+                               environment(false));
+        QCOMPARE(result.exitCode, 1);
+        QVERIFY(result.err.contains(u"Die Issuer-ID ist eine UUID"_s));
+        QVERIFY(result.err.contains(u"Die Datei enthält keinen nutzbaren P-256-Schlüssel."_s));
+        QVERIFY(
+            result.err.contains(u"Der Dateiname nennt die Key-ID ZZZZZ99999, eingetragen ist ABCDE12345."_s));
+        QVERIFY(!QFile::exists(m_home->filePath(u"data/Velmora/accounts.json"_s)));
+    }
+
+    void partialEnvironmentIsAUsageError() {
+        QProcessEnvironment env = environment(false);
+        env.insert(u"VARNIS_KEY_ID"_s, u"ABCDE12345"_s);
+        const Run result = run({u"apps"_s}, env);
+        QCOMPARE(result.exitCode, 2);
+        QVERIFY(result.err.contains(u"VARNIS_ISSUER_ID, VARNIS_KEY_ID und VARNIS_KEY_FILE"_s));
+    }
+
+    void emptyChangeLogAsJson() {
+        const Run result = run({u"audit-log"_s, u"--json"_s}, environment(false));
+        QCOMPARE(result.exitCode, 0);
+        QCOMPARE(result.out.trimmed(), u"[\n]"_s);
+    }
+};
+
+QTEST_GUILESS_MAIN(CliTest)
+#include "tst_cli.moc"
