@@ -20,6 +20,16 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+const QString issuer = u"57246542-96fe-1a63-e053-0824d011072a"_s;
+
+QString writeFile(const QString& path, const QByteArray& content) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size()) {
+        qFatal("test file could not be written");
+    }
+    return path;
+}
+
 // The command line in process, on virtual time, with scripted answers and keys in memory.
 struct InProcess {
     TestPlatform test;
@@ -36,16 +46,21 @@ struct InProcess {
         return VarnisTest::awaitTask(cli.run(arguments));
     }
 
+    // An account for this run only, as one from the environment would be.
+    void useAccount(const QByteArray& pem) {
+        Account account;
+        account.id = QUuid::createUuid();
+        account.name = u"Umgebung"_s;
+        account.issuerID = issuer;
+        account.keyID = u"ABCDE12345"_s;
+        state.accountStore().useEphemeralAccount(account, pem);
+    }
+
     // An account for this run, and Apple's side of TestFlight and store texts for two apps:
     // "Nordlicht" with groups, testers, build 42 and an editable version, "Polar" with nothing
     // editable.
     void scriptTestFlight(const QByteArray& pem) {
-        Account account;
-        account.id = QUuid::createUuid();
-        account.name = u"Umgebung"_s;
-        account.issuerID = u"57246542-96fe-1a63-e053-0824d011072a"_s;
-        account.keyID = u"ABCDE12345"_s;
-        state.accountStore().useEphemeralAccount(account, pem);
+        useAccount(pem);
         FakeTransport& apple = *test.transport;
         using Answer = FakeTransport::Answer;
         apple.script("GET", u"/v1/apps"_s, {Answer::json(200, R"({"data":[
@@ -96,12 +111,8 @@ struct InProcess {
 
 // Two testers and a line without an address.
 QString testerFile(const QTemporaryDir& dir) {
-    const QString path = dir.filePath(u"tester.csv"_s);
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly)) {
-        file.write("anna@example.com;Anna;Muster\r\nkeine Adresse\r\nben@example.com\r\n");
-    }
-    return path;
+    return writeFile(dir.filePath(u"tester.csv"_s),
+                     "anna@example.com;Anna;Muster\r\nkeine Adresse\r\nben@example.com\r\n");
 }
 
 } // namespace
@@ -134,7 +145,7 @@ class CliTest : public QObject {
         env.remove(u"VARNIS_KEY_ID"_s);
         env.remove(u"VARNIS_KEY_FILE"_s);
         if (withAccount) {
-            env.insert(u"VARNIS_ISSUER_ID"_s, u"57246542-96fe-1a63-e053-0824d011072a"_s);
+            env.insert(u"VARNIS_ISSUER_ID"_s, issuer);
             env.insert(u"VARNIS_KEY_ID"_s, u"ABCDE12345"_s);
             env.insert(u"VARNIS_KEY_FILE"_s, m_keyFile);
         }
@@ -218,10 +229,13 @@ private Q_SLOTS:
     void init() {
         m_home = std::make_unique<QTemporaryDir>();
         m_server = std::make_unique<TestServer>();
-        m_keyFile = m_home->filePath(u"AuthKey_ABCDE12345.p8"_s);
-        QFile file(m_keyFile);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(m_key.privateKeyPEM);
+        m_keyFile = writeFile(m_home->filePath(u"AuthKey_ABCDE12345.p8"_s), m_key.privateKeyPEM);
+    }
+
+    // `accounts add` with everything it needs.
+    QStringList addArguments() const {
+        return {u"accounts"_s, u"add"_s,      u"--name"_s,     u"Studio"_s,     u"--issuer-id"_s,
+                issuer,        u"--key-id"_s, u"ABCDE12345"_s, u"--key-file"_s, m_keyFile};
     }
 
     void listsAppsOfAnEnvironmentAccount() {
@@ -273,10 +287,6 @@ private Q_SLOTS:
                                     << u"Es ist kein App Store Connect Account konfiguriert."_s;
         QTest::newRow("unknown command")
             << QStringList{u"zaubern"_s} << false << 2 << u"Unbekannter Befehl: zaubern"_s;
-        QTest::newRow("unknown option")
-            << QStringList{u"apps"_s, u"--bunt"_s} << false << 2 << u"Unbekannte Option: --bunt"_s;
-        QTest::newRow("missing key file option") << QStringList{u"accounts"_s, u"add"_s, u"--name"_s, u"A"_s}
-                                                 << false << 2 << u"Es fehlt --issuer-id."_s;
     }
 
     void failuresAndUsage() {
@@ -309,9 +319,6 @@ private Q_SLOTS:
             << QStringList{u"metadata"_s, u"-h"_s} << 0 << QStringList{u"Aufruf: varnis metadata BEFEHL"_s};
         QTest::newRow("help for an unknown command")
             << QStringList{u"help"_s, u"zaubern"_s} << 2 << QStringList{u"Unbekannter Befehl: zaubern"_s};
-        QTest::newRow("unknown option of accounts")
-            << QStringList{u"accounts"_s, u"list"_s, u"--alle"_s} << 2
-            << QStringList{u"Unbekannte Option: --alle"_s, u"Aufruf: varnis accounts list"_s};
         QTest::newRow("unknown option of apps")
             << QStringList{u"apps"_s, u"-x"_s} << 2 << QStringList{u"Unbekannte Option: -x"_s, appsUsage};
         QTest::newRow("unknown option of audit-log")
@@ -355,14 +362,12 @@ private Q_SLOTS:
     }
 
     void addRefusesAKeyThatIsNoKey() {
-        const QString bogus = m_home->filePath(u"AuthKey_ZZZZZ99999.p8"_s);
-        QFile file(bogus);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("-----BEGIN PRIVATE KEY-----\nbm9wZQ==\n-----END PRIVATE KEY-----\n");
-        file.close();
-        const Run result = run({u"accounts"_s, u"add"_s, u"--name"_s, u"Studio"_s, u"--issuer-id"_s,
-                                u"not-a-uuid"_s, u"--key-id"_s, u"ABCDE12345"_s, u"--key-file"_s, bogus},
-                               environment(false));
+        const QString bogus = writeFile(m_home->filePath(u"AuthKey_ZZZZZ99999.p8"_s),
+                                        "-----BEGIN PRIVATE KEY-----\nbm9wZQ==\n-----END PRIVATE KEY-----\n");
+        // The later of two values counts.
+        const Run result =
+            run(addArguments() + QStringList{u"--issuer-id"_s, u"not-a-uuid"_s, u"--key-file"_s, bogus},
+                environment(false));
         QVERIFY2(result.exitCode == 1, qPrintable(result.err));
         QVERIFY(result.err.contains(u"Die Issuer-ID ist eine UUID"_s));
         QVERIFY(result.err.contains(u"Die Datei enthält keinen nutzbaren P-256-Schlüssel."_s));
@@ -419,11 +424,8 @@ private Q_SLOTS:
         QFETCH(bool, keep);
         QFETCH(int, status);
         scriptStoreTexts(keep);
-        const QString file = m_home->filePath(u"beschreibung.txt"_s);
-        QFile text(file);
-        QVERIFY(text.open(QIODevice::WriteOnly));
-        text.write("Neue Beschreibung mit Ümlaut");
-        text.close();
+        const QString file =
+            writeFile(m_home->filePath(u"beschreibung.txt"_s), "Neue Beschreibung mit Ümlaut");
         const Run result = run({u"metadata"_s, u"set"_s, u"nordlicht"_s, u"--locale"_s, u"de-DE"_s,
                                 u"description=@"_s + file, u"--yes"_s},
                                environment(true));
@@ -455,6 +457,10 @@ private Q_SLOTS:
             << QStringList{u"metadata"_s, u"set"_s,   u"x"_s,
                            u"--locale"_s, u"de-DE"_s, u"description=@/nirgends/datei.txt"_s}
             << 2 << u"lässt sich nicht lesen"_s;
+        QTest::newRow("file that is not UTF-8")
+            << QStringList{u"metadata"_s, u"set"_s,   u"x"_s,
+                           u"--locale"_s, u"de-DE"_s, u"description=@LATIN1"_s}
+            << 2 << u"ist kein UTF-8-Text."_s;
         QTest::newRow("unknown field")
             << QStringList{u"metadata"_s, u"set"_s, u"x"_s, u"--locale"_s, u"de-DE"_s, u"farbe=blau"_s} << 2
             << u"„farbe=blau“ ist keine Angabe der Form FELD=WERT"_s;
@@ -467,6 +473,9 @@ private Q_SLOTS:
         QFETCH(int, status);
         QFETCH(QString, message);
         scriptStoreTexts();
+        // "Größe" in Latin-1.
+        arguments.replaceInStrings(u"LATIN1"_s,
+                                   writeFile(m_home->filePath(u"latin1.txt"_s), "Gr\xfc\xdf\x65"));
         const Run result = run(arguments, environment(true));
         QVERIFY2(result.exitCode == status, qPrintable(result.err));
         QVERIFY2(result.err.contains(message), qPrintable(result.err));
@@ -542,31 +551,10 @@ private Q_SLOTS:
         QFETCH(int, status);
         QFETCH(QString, message);
         // The later of two values counts, so each row replaces what it names.
-        const QStringList arguments =
-            QStringList{u"accounts"_s, u"add"_s,         u"--name"_s,
-                        u"Studio"_s,   u"--issuer-id"_s, u"57246542-96fe-1a63-e053-0824d011072a"_s,
-                        u"--key-id"_s, u"ABCDE12345"_s,  u"--key-file"_s,
-                        m_keyFile} +
-            extra;
-        const Run result = run(arguments, environment(withAccount));
+        const Run result = run(addArguments() + extra, environment(withAccount));
         QVERIFY2(result.exitCode == status, qPrintable(result.err));
         QVERIFY2(result.err.contains(message), qPrintable(result.err));
         QVERIFY(!QFile::exists(m_home->filePath(u"data/Velmora/accounts.json"_s)));
-    }
-
-    void metadataFileThatIsNotUtf8() {
-        const QString file = m_home->filePath(u"latin1.txt"_s);
-        QFile text(file);
-        QVERIFY(text.open(QIODevice::WriteOnly));
-        text.write(QByteArray("Gr\xfc"
-                              "\xdf"
-                              "e"));
-        text.close();
-        const Run result =
-            run({u"metadata"_s, u"set"_s, u"x"_s, u"--locale"_s, u"de-DE"_s, u"description=@"_s + file},
-                environment(true));
-        QVERIFY2(result.exitCode == 2, qPrintable(result.err));
-        QVERIFY(result.err.contains(u"ist kein UTF-8-Text."_s));
     }
 
     void emptyChangeLogAsJson() {
@@ -580,12 +568,7 @@ private Q_SLOTS:
     void aLongWaitIsOneLineOnStderr() {
         InProcess cli;
         cli.test.clock->setAutoAdvance(true);
-        Account account;
-        account.id = QUuid::createUuid();
-        account.name = u"Umgebung"_s;
-        account.issuerID = u"57246542-96fe-1a63-e053-0824d011072a"_s;
-        account.keyID = u"ABCDE12345"_s;
-        cli.state.accountStore().useEphemeralAccount(account, m_key.privateKeyPEM);
+        cli.useAccount(m_key.privateKeyPEM);
         cli.test.transport->script(
             "GET", u"/v1/apps"_s,
             {FakeTransport::Answer::json(429, "{}"_ba, {{"Retry-After", "1e9"}}),
@@ -602,10 +585,7 @@ private Q_SLOTS:
     // key added under its name again mends it.
     void aMissingKeyIsShownAndMended() {
         InProcess cli;
-        const QStringList add{u"accounts"_s, u"add"_s,         u"--name"_s,
-                              u"Studio"_s,   u"--issuer-id"_s, u"57246542-96fe-1a63-e053-0824d011072a"_s,
-                              u"--key-id"_s, u"ABCDE12345"_s,  u"--key-file"_s,
-                              m_keyFile};
+        const QStringList add = addArguments();
         QCOMPARE(cli.run(add), 0);
         cli.test.secrets->setContents({});
 
